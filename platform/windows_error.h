@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/error.h"
+#include "core/error.h"
 
 namespace trezik {
 
